@@ -1,0 +1,6 @@
+#include "toolkit/ErrorBox.h"
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) return message + ".";
+    return message;
+}
